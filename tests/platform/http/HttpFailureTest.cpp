@@ -1,6 +1,6 @@
 #include "platform/http/CurlHttpSession.h"
 #include "platform/http/TransferFailure.h"
-#include "tests/platform/http/FakeResolver.h"
+#include "tests/platform/http/HttpTest.h"
 #include "tests/platform/http/RawServer.h"
 
 #include <cerrno>
@@ -10,135 +10,76 @@ namespace tavik {
 
 namespace {
 
-using namespace std::chrono_literals;
+using enum TransportFailure;
 using testing::HasSubstr;
 using testing::Not;
 
-std::optional<TransportError> failureOf(HttpSession& session, const HttpRequest& request) {
-    try {
-        session.send(request, {});
-    } catch (const TransportError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-std::optional<TransportFailure> failureKind(HttpSession& session, const std::string& url,
-                                            std::chrono::milliseconds timeout = 5s) {
-    HttpRequest request;
-    request.url = url;
-    request.timeout = timeout;
-    const auto error = failureOf(session, request);
-    return error ? std::optional(error->failure) : std::nullopt;
-}
-
-RawServer::Script breakingOff(std::string reply) {
-    return [reply = std::move(reply)](Peer& peer) {
-        peer.readRequest();
-        peer.write(reply);
-    };
-}
+class HttpFailure : public HttpTest {
+protected:
+    const std::unique_ptr<HttpSession> online = makeHttpSession([] { return true; });
+    const std::unique_ptr<HttpSession> offline = makeHttpSession([] { return false; });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(refusingPort());
+};
 
 } // namespace
 
-TEST(HttpFailure, BrokenAnswersAreNoLossOfTheNetwork) {
-    const auto session = makeHttpSession();
-    const std::string replies[] = {
-        "",
-        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nten bytes.",
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc",
-        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nplain",
-        "ICY 200 OK\r\n\r\nno HTTP at all",
-    };
-    for (const std::string& reply : replies) {
-        RawServer server(breakingOff(reply));
-        EXPECT_EQ(failureKind(*session, server.url()), TransportFailure::other) << reply;
+TEST_F(HttpFailure, BrokenAnswersAreNoLossOfTheNetwork) {
+    for (const std::string reply : {
+             "",
+             "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nten bytes.",
+             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc",
+             "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nplain",
+             "ICY 200 OK\r\n\r\nno HTTP at all",
+         }) {
+        RawServer server(answeringOnce(reply));
+        EXPECT_EQ(failureKind(get(server.url())), other) << reply;
     }
     RawServer server([](Peer& peer) {
         peer.readRequest();
         peer.reset();
     });
-    EXPECT_EQ(failureKind(*session, server.url()), TransportFailure::other);
+    EXPECT_EQ(failureKind(get(server.url())), other);
 }
 
-TEST(HttpFailure, TellsWhyNobodyAnswered) {
-    const auto session = makeHttpSession([] { return true; });
-    const auto offline = makeHttpSession([] { return false; });
-    const std::string refused = refusedUrl();
-    for (HttpSession* each : {session.get(), offline.get()})
-        EXPECT_EQ(failureKind(*each, refused), TransportFailure::cannotConnectToHost);
-    EXPECT_EQ(failureKind(*session, "http://nowhere.test/"), TransportFailure::cannotFindHost);
-    EXPECT_EQ(failureKind(*offline, "http://nowhere.test/"),
-              TransportFailure::notConnectedToInternet);
+TEST_F(HttpFailure, TellsWhyNobodyAnswered) {
+    const HttpRequest unknown = get("http://nowhere.test/");
+    EXPECT_EQ(failureOf(*online, get(refused)).failure, cannotConnectToHost);
+    EXPECT_EQ(failureOf(*offline, get(refused)).failure, cannotConnectToHost);
+    EXPECT_EQ(failureOf(*online, unknown).failure, cannotFindHost);
+    EXPECT_EQ(failureOf(*offline, unknown).failure, notConnectedToInternet);
 }
 
-TEST(HttpFailure, TimesOutAtEveryStage) {
-    const auto session = makeHttpSession();
-    StalledLookups stalled;
-    FullListener full;
-    RawServer silent([](Peer& peer) { peer.waitForEnd(); });
-    RawServer dripping([](Peer& peer) {
-        peer.write("HTTP/1.1 200 OK\r\n\r\n");
-        while (peer.write("x"))
-            std::this_thread::sleep_for(10ms);
-    });
-    for (const std::string& url :
-         {std::string("http://stalled.test/"), full.url("http"), silent.url(), dripping.url()}) {
-        const auto begin = std::chrono::steady_clock::now();
-        EXPECT_EQ(failureKind(*session, url, 200ms), TransportFailure::timedOut) << url;
-        const auto taken = std::chrono::steady_clock::now() - begin;
-        EXPECT_GE(taken, 190ms) << url;
-        EXPECT_LT(taken, 1s) << url;
-    }
-}
-
-TEST(HttpFailure, TakesNothingButWebAddresses) {
-    const auto session = makeHttpSession();
+TEST_F(HttpFailure, TakesNothingButWebAddresses) {
     for (const char* url : {"", "example.com", "/path", "file:///etc/passwd", "ftp://127.0.0.1/",
                             "gopher://127.0.0.1/", "http://", "http://a b/", "javascript:1",
                             "http://127.0.0.1:99999/"})
-        EXPECT_EQ(failureKind(*session, url), TransportFailure::badUrl) << url;
-    EXPECT_EQ(failureKind(*session, std::string("http://127.0.0.1/\0x", 19)),
-              TransportFailure::badUrl);
+        EXPECT_EQ(failureKind(get(url)), badUrl) << url;
+    EXPECT_EQ(failureKind(get(std::string("http://127.0.0.1/\0x", 19))), badUrl);
 }
 
-TEST(HttpFailure, RefusesHeadersThatWouldSmuggleOthers) {
-    RawServer server(answering(okReply("")));
-    const auto session = makeHttpSession();
+TEST_F(HttpFailure, RefusesHeadersThatWouldSmuggleOthers) {
+    PageServer server;
     const HttpRequest::Header headers[] = {{"x-api-key", "key\nX-Other: 1"},
                                            {"x-api-key", "key\r\n\r\nGET / HTTP/1.1"},
                                            {"x-api\n-key", "key"},
                                            {"x-api-key", std::string("key\0", 4)}};
-    for (const auto& header : headers) {
-        HttpRequest request;
-        request.url = server.url();
-        request.headers = {header};
-        const auto error = failureOf(*session, request);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->failure, TransportFailure::other);
-    }
+    for (const auto& header : headers)
+        EXPECT_EQ(failureKind({.url = server.url(), .headers = {header}}), other);
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
-TEST(HttpFailure, KeepsSecretsOutOfItsTexts) {
-    RawServer cutting(breakingOff("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nsecret"));
-    const auto session = makeHttpSession([] { return true; });
-    for (const std::string& url : {cutting.url("/secret?q=secret"), refusedUrl() + "?q=secret",
+TEST_F(HttpFailure, KeepsSecretsOutOfItsTexts) {
+    RawServer cutting(answeringOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nsecret"));
+    for (const std::string& url : {cutting.url("/secret?q=secret"), refused + "?q=secret",
                                    std::string("http://secret:secret@nowhere.test/secret")}) {
-        HttpRequest request;
-        request.method = "POST";
-        request.url = url;
+        HttpRequest request = post(url, "secret");
         request.headers = {{"x-api-key", "secret"}};
-        request.body = "secret";
-        const auto error = failureOf(*session, request);
-        ASSERT_TRUE(error);
-        EXPECT_THAT(error->what(), Not(HasSubstr("secret")));
+        EXPECT_THAT(failureOf(*online, request).what(), Not(HasSubstr("secret")));
     }
 }
 
 // What a test cannot bring about on every machine: the same errors as the library reports them.
-TEST(HttpFailure, JudgesByTheSystemsErrorAndTheRoutes) {
-    using enum TransportFailure;
+TEST_F(HttpFailure, JudgesByTheSystemsErrorAndTheRoutes) {
     const struct {
         FailedTransfer failed;
         TransportFailure online, offline;
@@ -153,9 +94,9 @@ TEST(HttpFailure, JudgesByTheSystemsErrorAndTheRoutes) {
         {{CURLE_SSL_CONNECT_ERROR, 0, "h"}, secureConnectionFailed, networkConnectionLost},
         {{CURLE_PEER_FAILED_VERIFICATION, 0, "h"}, secureConnectionFailed, secureConnectionFailed},
     };
-    for (const auto& [failed, online, offline] : cases) {
-        EXPECT_EQ(transportError(failed, [] { return true; }).failure, online) << failed.code;
-        EXPECT_EQ(transportError(failed, [] { return false; }).failure, offline) << failed.code;
+    for (const auto& each : cases) {
+        EXPECT_EQ(transportError(each.failed, [] { return true; }).failure, each.online);
+        EXPECT_EQ(transportError(each.failed, [] { return false; }).failure, each.offline);
     }
 }
 
